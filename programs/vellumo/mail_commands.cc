@@ -1,7 +1,235 @@
+// The mail commands: send, sendmail, folders, items, show, contacts import, transport. Each opens
+// the local mail client of the home and hands over to platform/localmail/mail_tool.h.
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/localmail/local_client.h"
+#include "platform/localmail/mail_tool.h"
 #include "programs/vellumo/commands.h"
 
 namespace vellumo::program {
+namespace {
 
-void AddMailCommands(CLI::App&, CommandContext&) {}
+using localmail::LocalMailClient;
+
+// Exit codes of `vellumo send` beyond those of commands.h.
+constexpr int kExitCancelled = 3;
+constexpr int kExitQueued = 4;
+
+// The one place the program opens the mail client. Components that take part in sending (the
+// add-in) connect to client->ItemSend() here, before any command sends.
+std::shared_ptr<LocalMailClient> OpenClient(CommandContext& context) {
+  RealPlatform& platform = context.Platform();
+  Env& env = platform.env();
+  return LocalMailClient::Open(localmail::LocalMailDeps{env.fs,
+                                                        env.registry,
+                                                        env.processes,
+                                                        env.clock,
+                                                        env.system,
+                                                        platform.home() + "/mail",
+                                                        {},
+                                                        {}});
+}
+
+std::string ReadStandardInput() {
+  std::cin >> std::noskipws;
+  return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+}
+
+// A file named on the command line: relative to the working folder, as a user means it.
+std::string ReadInputFile(RealPlatform& platform, const std::string& file) {
+  if (file == "-") return ReadStandardInput();
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  return platform.fs().ReadFile(ec ? file : absolute.string());
+}
+
+struct SendArgs {
+  std::string file;
+  bool outbox = false;
+  std::vector<std::string> to;
+};
+
+void Send(CommandContext& context, const SendArgs& args) {
+  std::shared_ptr<LocalMailClient> client = OpenClient(context);
+  if (args.outbox) {
+    for (const auto& result : client->FlushOutbox()) {
+      if (result.sent) {
+        std::cout << "sent: " << result.entry_id << '\t' << result.subject << '\n';
+      } else {
+        std::cout << "queued: " << result.entry_id << ": " << result.reason << '\n';
+        context.exit_code = kExitQueued;
+      }
+    }
+    return;
+  }
+  if (args.file.empty()) {
+    std::cerr << "vellumo send: give a message file (or - for standard input), or --outbox\n";
+    context.exit_code = 2;
+    return;
+  }
+  const std::string bytes = ReadInputFile(context.Platform(), args.file);
+  const localmail::SendOutcome outcome = localmail::SendMessageBytes(
+      *client, bytes, args.file == "-" ? "standard input" : args.file, args.to);
+  switch (outcome.status) {
+    case localmail::SendStatus::kSent:
+      std::cout << "sent\n";
+      break;
+    case localmail::SendStatus::kCancelled:
+      std::cout << "cancelled\n";
+      context.exit_code = kExitCancelled;
+      break;
+    case localmail::SendStatus::kQueued:
+      std::cout << "queued: " << outcome.reason << '\n';
+      context.exit_code = kExitQueued;
+      break;
+  }
+}
+
+void AddSendCommands(CLI::App& app, CommandContext& context) {
+  auto send_args = std::make_shared<SendArgs>();
+  CLI::App* send = app.add_subcommand(
+      "send", "send a message file: prints sent (exit 0), cancelled (3) or queued: REASON (4)");
+  send->add_option("FILE", send_args->file, "the message (.eml); - reads standard input");
+  send->add_flag("--outbox", send_args->outbox,
+                 "send everything waiting in the Outbox again (exit 4 if any stays queued)");
+  send->add_option("--to", send_args->to, "add a To recipient (repeatable)");
+  send->callback([&context, send_args] { Send(context, *send_args); });
+
+  auto options = std::make_shared<localmail::SendmailOptions>();
+  auto o_options = std::make_shared<std::vector<std::string>>();
+  CLI::App* sendmail = app.add_subcommand(
+      "sendmail",
+      "sendmail-compatible entry: reads a message from standard input and sends it (exit 0 "
+      "sent, 75 queued, 65 bad message, 64 usage)");
+  sendmail->allow_extras();
+  sendmail->add_flag("-t", options->extract_recipients, "take recipients from To, Cc and Bcc");
+  sendmail->add_flag("-i", options->ignore_dots, "a line of one '.' does not end the message");
+  sendmail->add_option("-o", *o_options, "sendmail options; -oi is -i, others are accepted");
+  sendmail->add_option("-f", options->from, "envelope sender");
+  sendmail->add_option("-F", options->full_name, "the sender's full name");
+  sendmail->add_option("ADDRESS", options->addresses, "recipients");
+  sendmail->callback([&context, options, o_options, sendmail] {
+    if (!sendmail->remaining().empty()) {
+      std::cerr << "sendmail: unknown option " << sendmail->remaining().front() << '\n';
+      context.exit_code = localmail::kExitUsage;
+      return;
+    }
+    localmail::SendmailOptions run = *options;
+    for (const std::string& o : *o_options) {
+      if (o == "i") run.ignore_dots = true;
+    }
+    const std::string input = ReadStandardInput();
+    try {
+      std::shared_ptr<LocalMailClient> client = OpenClient(context);
+      context.exit_code = localmail::RunSendmail(*client, input, run, std::cerr);
+    } catch (const Error& e) {
+      std::cerr << "sendmail: " << e.what() << '\n';
+      context.exit_code = localmail::kExitTempFail;
+    }
+  });
+}
+
+void AddStoreCommands(CLI::App& app, CommandContext& context) {
+  app.add_subcommand("folders", "print the folder tree with item counts")->callback([&context] {
+    localmail::PrintFolderTree(*OpenClient(context), std::cout);
+  });
+
+  struct ItemsArgs {
+    std::string folder;
+    std::string filter;
+    std::string sort;
+    std::string entry_id;
+  };
+  auto args = std::make_shared<ItemsArgs>();
+  CLI::App* items = app.add_subcommand(
+      "items", "one line per item: entry id, subject or name, addresses, ... (tab-separated)");
+  items->add_option("FOLDER", args->folder, "e.g. Inbox, \"Sent Items\", Contacts/Friends")
+      ->required();
+  items->add_option("--restrict", args->filter, "a filter, e.g. \"[Categories] = 'VIP'\"");
+  items->add_option("--sort", args->sort, "a field to sort by, e.g. FullName");
+  items->callback([&context, args] {
+    localmail::PrintItems(*OpenClient(context), args->folder, args->filter, args->sort, std::cout,
+                          std::cerr);
+  });
+
+  CLI::App* show = app.add_subcommand("show", "print a message or contact, decoded");
+  show->add_option("FOLDER", args->folder)->required();
+  show->add_option("ENTRYID", args->entry_id)->required();
+  show->callback([&context, args] {
+    localmail::ShowItem(*OpenClient(context), args->folder, args->entry_id, std::cout);
+  });
+
+  auto import_args = std::make_shared<ItemsArgs>();
+  CLI::App* contacts = app.add_subcommand("contacts", "manage contacts");
+  contacts->require_subcommand(1);
+  CLI::App* import = contacts->add_subcommand("import", "store each card of a .vcf file");
+  import->add_option("FILE", import_args->entry_id, "the .vcf file; - reads standard input")
+      ->required();
+  import->add_option("--folder", import_args->folder, "contacts folder (default Contacts)");
+  import->callback([&context, import_args] {
+    const std::string bytes = ReadInputFile(context.Platform(), import_args->entry_id);
+  const localmail::ContactImport result = localmail::ImportContacts(
+      *OpenClient(context), bytes, import_args->entry_id, import_args->folder);
+  std::cout << "imported " << result.added + result.updated << " contacts (" << result.added
+            << " new, " << result.updated << " updated)\n";
+});
+}  // namespace
+
+// The settings without the password.
+void PrintTransport(const localmail::TransportConfig& config) {
+  std::cout << "transport: " << localmail::TransportUrl(config);
+  if (config.kind == localmail::TransportKind::kSmtp) {
+    if (!config.user.empty()) std::cout << " (user " << config.user << ")";
+    if (config.starttls != localmail::StartTls::kTry) {
+      std::cout << " (STARTTLS " << localmail::StartTlsName(config.starttls) << ")";
+    }
+    if (!config.verify_tls) std::cout << " (certificates not verified)";
+  }
+  std::cout << '\n';
+}
+
+void AddTransportCommands(CLI::App& app, CommandContext& context) {
+  struct TransportArgs {
+    std::string url;
+    std::string user;
+    std::string password;
+    std::string starttls;
+    bool no_verify = false;
+  };
+  auto args = std::make_shared<TransportArgs>();
+  CLI::App* transport = app.add_subcommand("transport", "how sent mail leaves this machine");
+  transport->require_subcommand(1);
+  CLI::App* set = transport->add_subcommand(
+      "set", "none, smtp://host:port, smtps://host:port or sendmail:/path/to/cmd args");
+  set->add_option("URL", args->url)->required();
+  set->add_option("--user", args->user, "SMTP user (also smtp://user:password@host)");
+  set->add_option("--password", args->password, "SMTP password");
+  set->add_option("--starttls", args->starttls, "Try (default), Required or Off");
+  set->add_flag("--no-verify", args->no_verify,
+                "accept any server certificate (a test server's own)");
+  set->callback([&context, args] {
+    PrintTransport(localmail::ConfigureTransport(context.Platform().registry(), args->url,
+                                                 args->user, args->password, args->starttls,
+                                                 !args->no_verify));
+  });
+  transport->add_subcommand("show", "print the transport")->callback([&context] {
+    PrintTransport(localmail::ReadTransportConfig(context.Platform().registry()));
+  });
+}
+
+}  // namespace vellumo::program
+
+void AddMailCommands(CLI::App& app, CommandContext& context) {
+  AddSendCommands(app, context);
+  AddStoreCommands(app, context);
+  AddTransportCommands(app, context);
+}
 
 }  // namespace vellumo::program
